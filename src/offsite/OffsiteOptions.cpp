@@ -1,9 +1,9 @@
 #include "OffsiteOptions.h"
 
 #include "BackupOptions.h"
-#include "DirectorySet.h"
+#include "DataFiles.h"
 #include "HelperProgram.h"
-#include "IniFile.h"
+#include "IniKeys.h"
 #include "Platform.h"
 #include "ProgramValues.h"
 #include "SecretStore.h"
@@ -21,8 +21,8 @@ QString key(const char* group, const char* name) {
 // Writes some keys of the shared options file and keeps every other key as it is.
 SaveResult mergeIntoOptionsFile(const Platform& platform, const ProgramValues& values,
                                 const QVariantMap& changes) {
-    if (!ensureFolder(platform, values.DataDIR + QStringLiteral("ini\\")))
-        return {false, QStringLiteral("the folder %1ini cannot be created").arg(values.DataDIR)};
+    if (const QString problem = DataFiles::makeFolder(platform, values.DataDIR); !problem.isEmpty())
+        return {false, problem};
     const QString path = platform.nativePath(BackupOptions::windowsPath(values));
     QVariantMap stored = readIniFile(path);
     for (auto it = changes.begin(); it != changes.end(); ++it)
@@ -33,6 +33,14 @@ SaveResult mergeIntoOptionsFile(const Platform& platform, const ProgramValues& v
 QVariantMap readOptionsFile(const Platform& platform, const ProgramValues& values) {
     return readIniFile(platform.nativePath(BackupOptions::windowsPath(values)));
 }
+
+const std::array<IniKey<OffsiteOptions>, 5> OptionKeys{{
+    {"Offsite/Enabled", &OffsiteOptions::enabled},
+    {"Offsite/Repository", &OffsiteOptions::repository},
+    {"Offsite/Restic", &OffsiteOptions::resticProgram},
+    {"Offsite/LimitUploadKiB", &OffsiteOptions::limitUploadKiB},
+    {"Offsite/Prune", &OffsiteOptions::prune},
+}};
 
 // "rest:https://user:password@host/..." and the same behind any restic prefix.
 const QRegularExpression& urlWithUser() {
@@ -50,25 +58,13 @@ QString OffsiteOptions::resticProgramOrDefault() const {
 }
 
 OffsiteOptions OffsiteOptions::load(const Platform& platform, const ProgramValues& values) {
-    const QVariantMap stored = readOptionsFile(platform, values);
-    OffsiteOptions options;
-    options.enabled = iniBool(stored, key("Offsite", "Enabled"), options.enabled);
-    options.repository = stored.value(key("Offsite", "Repository")).toString().trimmed();
-    options.resticProgram = stored.value(key("Offsite", "Restic")).toString().trimmed();
-    bool ok = false;
-    const int limit = stored.value(key("Offsite", "LimitUploadKiB")).toString().toInt(&ok);
-    options.limitUploadKiB = ok && limit >= 0 ? limit : 0;
-    options.prune = iniBool(stored, key("Offsite", "Prune"), options.prune);
-    return options;
+    return readIniKeys(readOptionsFile(platform, values), OptionKeys);
 }
 
 SaveResult OffsiteOptions::save(const Platform& platform, const ProgramValues& values) const {
-    return mergeIntoOptionsFile(platform, values,
-                                {{key("Offsite", "Enabled"), enabled},
-                                 {key("Offsite", "Repository"), repository},
-                                 {key("Offsite", "Restic"), resticProgram},
-                                 {key("Offsite", "LimitUploadKiB"), limitUploadKiB},
-                                 {key("Offsite", "Prune"), prune}});
+    QVariantMap changes;
+    writeIniKeys(changes, OptionKeys, *this);
+    return mergeIntoOptionsFile(platform, values, changes);
 }
 
 OffsiteState OffsiteState::load(const Platform& platform, const ProgramValues& values) {
