@@ -7,6 +7,7 @@
 #include "Platform.h"
 #include "ProgramValues.h"
 #include "SecretStore.h"
+#include "TimeOfDay.h"
 
 #include <QRegularExpression>
 
@@ -34,12 +35,13 @@ QVariantMap readOptionsFile(const Platform& platform, const ProgramValues& value
     return readIniFile(platform.nativePath(BackupOptions::windowsPath(values)));
 }
 
-const std::array<IniKey<OffsiteOptions>, 5> OptionKeys{{
+const std::array<IniKey<OffsiteOptions>, 6> OptionKeys{{
     {"Offsite/Enabled", &OffsiteOptions::enabled},
     {"Offsite/Repository", &OffsiteOptions::repository},
     {"Offsite/Restic", &OffsiteOptions::resticProgram},
     {"Offsite/LimitUploadKiB", &OffsiteOptions::limitUploadKiB},
     {"Offsite/Prune", &OffsiteOptions::prune},
+    {"Offsite/MaxHours", &OffsiteOptions::maxHours, 1, 72},
 }};
 
 // "rest:https://user:password@host/..." and the same behind any restic prefix.
@@ -57,8 +59,17 @@ QString OffsiteOptions::resticProgramOrDefault() const {
     return program.isEmpty() ? defaultHelperProgram(QStringLiteral("restic")) : program;
 }
 
+std::optional<QTime> OffsiteOptions::stopAtTime() const {
+    return stopAt && !stopAt->trimmed().isEmpty() ? parseTimeOfDay(stopAt->trimmed())
+                                                  : std::nullopt;
+}
+
 OffsiteOptions OffsiteOptions::load(const Platform& platform, const ProgramValues& values) {
-    return readIniKeys(readOptionsFile(platform, values), OptionKeys);
+    const QVariantMap stored = readOptionsFile(platform, values);
+    OffsiteOptions options = readIniKeys(stored, OptionKeys);
+    if (const auto it = stored.find(key("Offsite", "StopAt")); it != stored.end())
+        options.stopAt = it.value().toString();
+    return options;
 }
 
 SaveResult OffsiteOptions::save(const Platform& platform, const ProgramValues& values) const {
@@ -75,6 +86,7 @@ OffsiteState OffsiteState::load(const Platform& platform, const ProgramValues& v
     state.lastSnapshot = stored.value(key("OffsiteState", "LastSnapshot")).toString();
     state.lastSnapshotRepository =
         stored.value(key("OffsiteState", "LastSnapshotRepository")).toString();
+    state.nightsStopped = stored.value(key("OffsiteState", "NightsStopped")).toInt();
     return state;
 }
 
@@ -83,7 +95,8 @@ SaveResult OffsiteState::save(const Platform& platform, const ProgramValues& val
         platform, values,
         {{key("OffsiteState", "LastMaintenance"), lastMaintenance.toString(Qt::ISODate)},
          {key("OffsiteState", "LastSnapshot"), lastSnapshot},
-         {key("OffsiteState", "LastSnapshotRepository"), lastSnapshotRepository}});
+         {key("OffsiteState", "LastSnapshotRepository"), lastSnapshotRepository},
+         {key("OffsiteState", "NightsStopped"), nightsStopped}});
 }
 
 OffsiteSecrets OffsiteSecrets::load(const SecretStore& store) {
